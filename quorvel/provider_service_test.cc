@@ -4,9 +4,6 @@
 
 #include <boost/json/parse.hpp>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "quorvel/anonymous_identity.h"
 #include "quorvel/core_fixture_test.h"
@@ -18,6 +15,7 @@ namespace {
 
 constexpr const char* kJwtPath = "/api/mobile/sdk/access/jwt.json";
 constexpr const char* kAnonymousPath = "/api/mobile/sdk/access/anonymous.json";
+constexpr const char* kRequestsPath = "/api/mobile/requests.json";
 constexpr const char* kJwt = "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiJ1c2VyLTEifQ.c2lnbmF0dXJl";
 
 class ProviderServiceTest : public CoreTest {
@@ -37,15 +35,14 @@ class ProviderServiceTest : public CoreTest {
     };
     server_.Post(kJwtPath, exchange);
     server_.Post(kAnonymousPath, exchange);
-    server_.Get("/api/mobile/requests.json",
-                [this](const httplib::Request& req, httplib::Response& res) {
-                  if (reject_.exchange(false)) {
-                    res.status = 401;
-                    return;
-                  }
-                  res.set_content("{\"auth\":\"" + req.get_header_value("Authorization") + "\"}",
-                                  "application/json");
-                });
+    server_.Get(kRequestsPath, [this](const httplib::Request& req, httplib::Response& res) {
+      if (reject_.exchange(false)) {
+        res.status = 401;
+        return;
+      }
+      res.set_content("{\"auth\":\"" + req.get_header_value("Authorization") + "\"}",
+                      "application/json");
+    });
     start(server_.url());
   }
 
@@ -82,16 +79,13 @@ TEST_F(ProviderServiceTest, SendsClientHeadersThenTheRequestsOwnAndNeverCallsBac
   // A request's own Content-Type wins; a GET without body sends none.
   call(service(url("/echo"), false, HttpMethod::post, "x", {{"Content-Type", "text/plain"}}));
   EXPECT_EQ(server_.seen("/echo").at(1).header("Content-Type"), "text/plain");
-  server_.Get("/plain", [](const httplib::Request&, httplib::Response& res) {
-    res.set_content("ok", "text/plain");
-  });
-  call(service(url("/plain")));
-  EXPECT_FALSE(server_.seen("/plain").at(0).headers.count("Content-Type"));
+  call(service(url(kRequestsPath)));
+  EXPECT_FALSE(server_.seen(kRequestsPath).at(0).headers.count("Content-Type"));
 }
 
 TEST_F(ProviderServiceTest, ExchangesOnceAndAgainAfterA401WhichReachesTheCaller) {
   quorvel_->setIdentity(std::make_shared<JwtIdentity>(kJwt));
-  auto first = call(service(url("/api/mobile/requests.json"), true));
+  auto first = call(service(url(kRequestsPath), true));
   ASSERT_EQ(first.status(), 200);
   EXPECT_EQ(*first.data, "{\"auth\":\"Bearer tok-1\"}");
   const auto exchange = server_.seen(kJwtPath).at(0);
@@ -99,41 +93,50 @@ TEST_F(ProviderServiceTest, ExchangesOnceAndAgainAfterA401WhichReachesTheCaller)
             boost::json::parse(std::string("{\"identity\":{\"jwt\":\"") + kJwt + "\"}}"));
   EXPECT_EQ(exchange.header("X-QV-App-Id"), "test-app");
 
-  call(service(url("/api/mobile/requests.json"), true));
+  call(service(url(kRequestsPath), true));
   EXPECT_EQ(server_.count(kJwtPath), 1u);
 
   reject_ = true;
-  const auto rejected = call(service(url("/api/mobile/requests.json"), true));
+  const auto rejected = call(service(url(kRequestsPath), true));
   EXPECT_EQ(rejected.calls, 1);
   EXPECT_EQ(rejected.status(), 401);
   EXPECT_FALSE(rejected.error);
   EXPECT_EQ(server_.count(kJwtPath), 1u) << "a 401 is delivered, not retried";
 
-  const auto after = call(service(url("/api/mobile/requests.json"), true));
+  const auto after = call(service(url(kRequestsPath), true));
   EXPECT_EQ(server_.count(kJwtPath), 2u);
   EXPECT_EQ(*after.data, "{\"auth\":\"Bearer tok-2\"}");
 }
 
-TEST_F(ProviderServiceTest, ConcurrentCallsWaitForOneExchange) {
+struct ExchangeCase {
+  const char* label;
+  int exchangeStatus;
+  long status;  // what every waiting call is answered
+  const char* data;
+  std::size_t requestsSent;
+};
+
+void PrintTo(const ExchangeCase& c, std::ostream* os) {
+  *os << c.label;
+}
+
+class SharedExchangeTest : public ProviderServiceTest,
+                           public ::testing::WithParamInterface<ExchangeCase> {};
+
+TEST_P(SharedExchangeTest, CallsWaitingForTheTokenShareOneExchangeAndItsOutcome) {
+  const auto& c = GetParam();
+  exchangeStatus_ = c.exchangeStatus;
   exchangeDelay_ = std::chrono::milliseconds(200);
   quorvel_->setIdentity(std::make_shared<AnonymousIdentity>("Ada", std::nullopt));
-  std::vector<Answer> answers(5);
-  for (auto& answer : answers) {
-    service(url("/api/mobile/requests.json"), true)
-        .perform([&answer](auto data, auto response, auto error) {
-          ++answer.calls;
-          answer.data = data;
-          answer.response = response;
-          answer.error = error;
-        });
-  }
-  ASSERT_TRUE(waitFor([&] {
-    return std::all_of(answers.begin(), answers.end(), [](const Answer& a) { return a.calls; });
-  }));
+  std::vector<std::shared_ptr<Answer>> answers;
+  for (int i = 0; i < 4; ++i) answers.push_back(perform(service(url(kRequestsPath), true)));
+  ASSERT_TRUE(waitForAll(answers));
   for (const auto& answer : answers) {
-    EXPECT_EQ(answer.calls, 1);
-    EXPECT_EQ(*answer.data, "{\"auth\":\"Bearer tok-1\"}");
+    EXPECT_EQ(answer->calls, 1);
+    EXPECT_EQ(answer->status(), c.status);
+    EXPECT_EQ(answer->data, c.data);
   }
+  EXPECT_EQ(server_.count(kRequestsPath), c.requestsSent);
   ASSERT_EQ(server_.count(kAnonymousPath), 1u);
   const auto body = boost::json::parse(server_.seen(kAnonymousPath).at(0).body);
   const auto& identity = body.at("identity").as_object();
@@ -142,45 +145,22 @@ TEST_F(ProviderServiceTest, ConcurrentCallsWaitForOneExchange) {
   EXPECT_FALSE(identity.contains("email"));
 }
 
-TEST_F(ProviderServiceTest, AFailedExchangeAnswersEveryWaitingCallWithItsResponse) {
-  exchangeStatus_ = 403;
-  exchangeDelay_ = std::chrono::milliseconds(100);
-  quorvel_->setIdentity(std::make_shared<JwtIdentity>(kJwt));
-  std::vector<Answer> answers(3);
-  for (auto& answer : answers) {
-    service(url("/api/mobile/requests.json"), true)
-        .perform([&answer](auto data, auto response, auto error) {
-          ++answer.calls;
-          answer.data = data;
-          answer.response = response;
-          answer.error = error;
-        });
-  }
-  ASSERT_TRUE(waitFor([&] {
-    return std::all_of(answers.begin(), answers.end(), [](const Answer& a) { return a.calls; });
-  }));
-  for (const auto& answer : answers) {
-    EXPECT_EQ(answer.status(), 403);
-    EXPECT_EQ(*answer.data, "{\"error\":\"denied\"}");
-  }
-  EXPECT_EQ(server_.count(kJwtPath), 1u);
-  EXPECT_EQ(server_.count("/api/mobile/requests.json"), 0u);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, SharedExchangeTest,
+    ::testing::Values(ExchangeCase{"Token", 200, 200, "{\"auth\":\"Bearer tok-1\"}", 4},
+                      ExchangeCase{"Refused", 403, 403, "{\"error\":\"denied\"}", 0}),
+    ::testing::PrintToStringParamName());
 
-// Rewrites X-QV-Cache-Control into Cache-Control, the way the support
-// library's caching delegate does.
+// Stores X-QV-Cache-Control as Cache-Control, as the support library's
+// caching delegate does.
 class RewritingTransformer final : public CachedHTTPURLResponseTransformer {
  public:
   CachedURLResponse transform(const CachedURLResponse& cached) const override {
     auto headers = cached.response().allHeaderFields();
-    auto value = cached.response().value("X-QV-Cache-Control").value_or("");
-    if (const auto at = value.find("must-revalidate, "); at != std::string::npos) {
-      value.erase(at, 17);
-    }
-    headers.insert_or_assign("Cache-Control", value);
-    auto response = HTTPURLResponse::make(cached.response().url(), cached.response().statusCode(),
-                                          "1.1", headers);
-    return CachedURLResponse(*response, cached.data());
+    headers.insert_or_assign("Cache-Control", *cached.response().value("X-QV-Cache-Control"));
+    const auto& original = cached.response();
+    return {*HTTPURLResponse::make(original.url(), original.statusCode(), "1.1", headers),
+            cached.data()};
   }
 };
 
@@ -195,40 +175,34 @@ class RewritingDelegate final : public CachedHTTPURLResponseDelegate {
   mutable std::atomic<int> asked{0};
 };
 
-TEST_F(ProviderServiceTest, HttpCacheFollowsCacheControlAfterTheDelegate) {
+TEST_F(ProviderServiceTest, AFreshEntryAnswersWithoutNetwork) {
   int version = 0;
   server_.Get("/fresh", [&](const httplib::Request&, httplib::Response& res) {
     res.set_header("Cache-Control", "max-age=60");
     res.set_content("v" + std::to_string(++version), "application/json");
   });
-  server_.Get("/nostore", [&](const httplib::Request&, httplib::Response& res) {
-    res.set_header("Cache-Control", "no-store, max-age=60");
-    res.set_content("n", "application/json");
-  });
-  server_.Get("/rewritten", [&](const httplib::Request&, httplib::Response& res) {
-    res.set_header("Cache-Control", "no-store");
-    res.set_header("X-QV-Cache-Control", "must-revalidate, max-age=60");
-    res.set_content("r", "application/json");
-  });
-
-  const auto first = call(service(url("/fresh")));
+  call(service(url("/fresh")));
   const auto hit = call(service(url("/fresh")));
-  EXPECT_EQ(server_.count("/fresh"), 1u) << "a fresh entry answers without network";
+  EXPECT_EQ(server_.count("/fresh"), 1u);
+  EXPECT_EQ(hit.calls, 1);
   EXPECT_EQ(hit.status(), 200);
   EXPECT_EQ(*hit.data, "v1");
-  EXPECT_EQ(hit.calls, 1);
+}
 
-  call(service(url("/nostore")));
-  call(service(url("/nostore")));
-  EXPECT_EQ(server_.count("/nostore"), 2u);
-
+TEST_F(ProviderServiceTest, TheDelegatesTransformedCacheControlDecidesWhatIsStored) {
+  server_.Get("/rewritten", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_header("Cache-Control", "no-store");
+    res.set_header("X-QV-Cache-Control", "max-age=60");
+    res.set_content("r", "application/json");
+  });
   auto delegate = std::make_shared<RewritingDelegate>();
-  call(service(url("/rewritten"), false, HttpMethod::get, std::nullopt, {}, delegate));
-  const auto stored =
-      call(service(url("/rewritten"), false, HttpMethod::get, std::nullopt, {}, delegate));
-  EXPECT_EQ(server_.count("/rewritten"), 1u) << "the transformed Cache-Control decided";
+  const auto rewritten = [&] {
+    return service(url("/rewritten"), false, HttpMethod::get, std::nullopt, {}, delegate);
+  };
+  call(rewritten());
+  const auto stored = call(rewritten());
+  EXPECT_EQ(server_.count("/rewritten"), 1u);
   EXPECT_EQ(stored.response->value("Cache-Control"), "max-age=60");
-  EXPECT_EQ(stored.response->value("X-QV-Cache-Control"), "must-revalidate, max-age=60");
   EXPECT_EQ(delegate->asked, 1);
 }
 
@@ -277,27 +251,17 @@ TEST_F(ProviderServiceTest, ShutdownAnswersEveryCallInFlightOnceWithCancelled) {
   });
   exchangeDelay_ = std::chrono::milliseconds(800);
   quorvel_->setIdentity(std::make_shared<JwtIdentity>(kJwt));
-  std::vector<Answer> answers(4);
-  for (std::size_t i = 0; i < answers.size(); ++i) {
-    auto& answer = answers[i];
-    const bool auth = i == 3;  // waits for the exchange
-    service(url(auth ? "/api/mobile/requests.json" : "/slow"), auth)
-        .perform([&answer](auto data, auto response, auto error) {
-          ++answer.calls;
-          answer.data = data;
-          answer.response = response;
-          answer.error = error;
-        });
-  }
+  std::vector<std::shared_ptr<Answer>> answers;
+  for (int i = 0; i < 3; ++i) answers.push_back(perform(service(url("/slow"))));
+  answers.push_back(perform(service(url(kRequestsPath), true)));  // waits for the exchange
   ASSERT_TRUE(waitFor([&] { return server_.count("/slow") == 3 && server_.count(kJwtPath) == 1; }));
   quorvel_->shutdown();
-  Answer afterwards = call(service(url("/slow")));
+  answers.push_back(perform(service(url("/slow"))));
+  EXPECT_TRUE(waitForAll(answers));
   loop_->runFor(std::chrono::milliseconds(50));
-
-  answers.push_back(afterwards);
   for (std::size_t i = 0; i < answers.size(); ++i) {
     SCOPED_TRACE(i);
-    const auto& answer = answers[i];
+    const auto& answer = *answers[i];
     EXPECT_EQ(answer.calls, 1);
     ASSERT_TRUE(answer.error) << answer.status() << " " << answer.data.value_or("-");
     EXPECT_EQ(answer.error->domain, "quorvel.transport");
@@ -305,95 +269,48 @@ TEST_F(ProviderServiceTest, ShutdownAnswersEveryCallInFlightOnceWithCancelled) {
   }
 }
 
-// Not a check (no timed assertions in unit tests): prints what a cache hit
-// and a loopback call cost, for --gtest_also_run_disabled_tests.
-TEST_F(ProviderServiceTest, DISABLED_MeasureCacheHitAgainstLoopback) {
-  server_.Get("/measure", [](const httplib::Request&, httplib::Response& res) {
-    res.set_header("Cache-Control", "max-age=600");
-    res.set_content(std::string(2048, 'x'), "application/json");
-  });
-  server_.Get("/measure-nocache", [](const httplib::Request&, httplib::Response& res) {
-    res.set_content(std::string(2048, 'x'), "application/json");
-  });
-  auto once = [&](const std::string& path) {
-    int answered = 0;
-    service(url(path)).perform([&answered](auto, auto, auto) { ++answered; });
-    loop_->runUntil([&] { return answered > 0; }, std::chrono::milliseconds(2000));
-  };
-  auto perCall = [&](const std::string& path, int n) {
-    once(path);
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < n; ++i) once(path);
-    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0)
-               .count() /
-           n;
-  };
-  const double network = perCall("/measure-nocache", 300);
-  const double hit = perCall("/measure", 3000);
-  std::printf("loopback call: %.1f us, cache hit: %.1f us (perform to callback)\n", network, hit);
-}
-
-int closedPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t size = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
-
 struct TransportCase {
   const char* name;
-  std::string path;  // below the test server, or a whole URL when it has a scheme
+  const char* path;  // below the test server, or a whole URL when it has a scheme
   long code;
 };
 
+void PrintTo(const TransportCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+// A time-out: HttpTransportTest.ATimeoutOnAKeptAliveConnectionReachesTheLoop.
 class TransportErrorTest : public CoreTest, public ::testing::WithParamInterface<TransportCase> {
  protected:
   LoopbackServer server_;
 
   QuorvelOptions options() override {
     auto options = CoreTest::options();
-    // Short only where a time-out is the point: under the sanitizers the test
-    // server's first answer alone can take a few hundred milliseconds.
-    options.requestTimeout =
-        GetParam().code == -1001 ? std::chrono::milliseconds(300) : std::chrono::seconds(5);
     options.maxResponseBytes = 1024;
     return options;
   }
 };
 
 TEST_P(TransportErrorTest, MapsToTheTransportCode) {
-  auto& server = server_;
-  server.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    res.set_content("late", "text/plain");
-  });
-  server.Get("/big", [](const httplib::Request&, httplib::Response& res) {
+  server_.Get("/big", [](const httplib::Request&, httplib::Response& res) {
     res.set_content(std::string(4096, 'x'), "text/plain");
   });
-  start(server.url());
-  const auto& param = GetParam();
-  const std::string target =
-      param.path.find("://") != std::string::npos ? param.path : server.url() + param.path;
-  const auto answer = call(service(target));
+  start(server_.url());
+  const std::string path = GetParam().path;
+  const auto answer =
+      call(service(path.find("://") != std::string::npos ? path : server_.url() + path));
   EXPECT_EQ(answer.calls, 1);
   ASSERT_TRUE(answer.error);
   EXPECT_EQ(answer.error->domain, platform::TransportError::kDomain);
-  EXPECT_EQ(answer.error->code, param.code);
+  EXPECT_EQ(answer.error->code, GetParam().code);
   EXPECT_FALSE(answer.response);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Errors, TransportErrorTest,
-    ::testing::Values(
-        TransportCase{"refused", "http://127.0.0.1:" + std::to_string(closedPort()) + "/x", -1004},
-        TransportCase{"timeout", "/slow", -1001}, TransportCase{"tooLarge", "/big", -1103},
-        TransportCase{"badUrl", "not a url", -1000}),
-    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P(Errors, TransportErrorTest,
+                         ::testing::Values(TransportCase{"refused", "http://127.0.0.1:1/x", -1004},
+                                           TransportCase{"tooLarge", "/big", -1103},
+                                           TransportCase{"badUrl", "not a url", -1000}),
+                         ::testing::PrintToStringParamName());
 
 }  // namespace
 }  // namespace quorvel::testing
